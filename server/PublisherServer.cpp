@@ -12,7 +12,7 @@
 #include "HttpRequest.h"
 #include "HttpServer.h"
 #include "QueryString.h"
-#include "RangeHeader.h"
+#include "RangedReply.h"
 #include "Snapshot.h"
 #include "SoftInfoScript.h"
 #include "Values.h"
@@ -48,27 +48,6 @@ std::int64_t PageNumber(const TQueryString& q)
 }
 
 void NotFound(Response& res) { res.status = 404; }
-
-// Keeps a single range the body can satisfy, or answers 416; ranges on
-// anything but a whole 200 reply are dropped.
-void FitRange(Request& req, Response& res)
-{
-    if (req.ranges.empty())
-        return;
-    const auto range = req.ranges.front();
-    req.ranges.clear();
-    if (res.status != -1 && res.status != 200)
-        return;
-    const std::size_t length = res.BodyLength();
-    if (const auto fitted = ResolveRange(range, length)) {
-        req.ranges.push_back(*fitted);
-        res.SendRange(static_cast<std::size_t>(fitted->first), static_cast<std::size_t>(fitted->second));
-        return;
-    }
-    res = Response{};
-    res.status = 416;
-    res.SetHeader("Content-Range", "bytes */" + std::to_string(length));
-}
 
 } // namespace
 
@@ -119,7 +98,8 @@ bool TPublisherServer::Bind(std::string& error)
             return false;
     }
 
-    softInfo_ = std::make_unique<TSoftInfoScript>(options_, BaseUrl());
+    softInfo_ = std::make_unique<TSoftInfoScript>(
+        TSoftInfo{options_.updateName, options_.announceVersion, options_.pageCaption}, BaseUrl());
     Reload(firstCatalog_);
     firstCatalog_.reset();
     AddRoutes();
@@ -212,8 +192,8 @@ void TPublisherServer::AddRoutes()
 
 bool TPublisherServer::Dispatch(const TSnapshot& s, const Request& req, Response& res) const
 {
-    if (const auto route = routes_.find(req.path); route != routes_.end()) {
-        route->second(s, req, res);
+    if (const auto* route = routes_.Find(req.path)) {
+        (*route)(s, req, res);
         return true;
     }
     const std::string_view path = req.path;
@@ -248,10 +228,7 @@ bool TPublisherServer::Route(Request& req, Response& res) const
 {
     if ((req.method != "GET" && req.method != "HEAD") || !Dispatch(*Current(), req, res))
         return false;
-    req.ranges.clear();
-    if (req.HasHeader("Range"))
-        ParseRangeHeader(req.Header("Range"), req.ranges); // one that cannot be read is ignored
-    FitRange(req, res);
+    ApplyRange(req, res);
     return true;
 }
 

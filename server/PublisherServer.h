@@ -7,19 +7,16 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unordered_map>
 
 #include "Catalog.h"
+#include "HttpRoutes.h"
 #include "ServerOptions.h"
 
 class TAccessLog;
-class THttpReply;
 class THttpServer;
-struct THttpRequest;
 class TSnapshot;
 class TSoftInfoScript;
 
@@ -59,8 +56,6 @@ public:
     void Answer(THttpRequest& req, THttpReply& res) const;
 
 private:
-    using TRoute = std::function<void(const TSnapshot&, const THttpRequest&, THttpReply&)>;
-
     void AddRoutes();
     // A GET or HEAD of a known path, with its range fitted; false (reply
     // untouched) when no route takes it.
@@ -77,7 +72,7 @@ private:
     std::shared_ptr<const TSnapshot> snapshot_; // atomic access only
     std::unique_ptr<TSoftInfoScript> softInfo_;
     std::unique_ptr<TAccessLog> log_;
-    std::unordered_map<std::string, TRoute> routes_;
+    THttpRoutes<const TSnapshot&> routes_;
     std::atomic<std::uint64_t> visits_{0};
     // Last: its threads, which call the members above, end first.
     std::unique_ptr<THttpServer> http_;

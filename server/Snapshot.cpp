@@ -7,11 +7,12 @@ TSnapshot::TSnapshot(std::shared_ptr<const TCatalog> catalog, const std::string&
     : catalog_(std::move(catalog)),
       fields(*catalog_, baseUrl),
       itemcats(*catalog_),
-      tbkItems(*catalog_, fields),
-      tbItems(*catalog_, fields),
+      search(*catalog_),
+      tbkItems(search, fields),
+      tbItems(search, fields),
       convert(*catalog_, fields),
       pictures(*catalog_),
-      pages(*catalog_, fields, options.pageCaption),
+      pages(*catalog_, fields.Links(), options.pageCaption),
       channelPage(pages.Channels()),
       activityPage(pages.Activities())
 {

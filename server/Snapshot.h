@@ -10,6 +10,7 @@
 #include "Catalog.h"
 #include "ConvertScript.h"
 #include "ItemFields.h"
+#include "ItemSearch.h"
 #include "ItemcatsScript.h"
 #include "PageWriter.h"
 #include "PictureWriter.h"
@@ -32,6 +33,7 @@ private:
 public:
     const TItemFields fields;
     const TItemcatsScript itemcats;
+    const TItemSearch search;
     const TTbkItemsScript tbkItems;
     const TTbItemsScript tbItems;
     const TConvertScript convert;

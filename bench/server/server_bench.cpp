@@ -41,7 +41,8 @@ void TbkReply(benchmark::State& state, const std::string& raw)
 {
     const TCatalog& c = Shared();
     const TItemFields fields(c, "http://127.0.0.1:8700/");
-    const TTbkItemsScript script(c, fields);
+    const TItemSearch search(c);
+    const TTbkItemsScript script(search, fields);
     for (auto _ : state) {
         TQueryString q;
         q.Parse(raw);
@@ -92,7 +93,8 @@ static void BM_SellerPage(benchmark::State& state)
 {
     const TCatalog& c = Shared();
     const TItemFields fields(c, "http://127.0.0.1:8700/");
-    const TTbItemsScript script(c, fields);
+    const TItemSearch search(c);
+    const TTbItemsScript script(search, fields);
     const auto& nick = c.Sellers()[5].row.nick;
     const std::string raw = Query("volume,cid,num,no,nick,title,price,num_iid,pic_url,location",
                                   {{"nicks", nick}, {"page_no", "2"}, {"order_by", "volume"}},

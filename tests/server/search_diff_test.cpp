@@ -281,7 +281,8 @@ TEST(SearchDifferential, RandomQueriesOnRandomCatalogsGiveWhatAPlainScanGives)
         const TCatalogRows rows = RandomRows(r);
         const TCatalog catalog(rows);
         const TItemFields fields(catalog, "http://127.0.0.1:1/");
-        const TTbkItemsScript script(catalog, fields);
+        const TItemSearch search(catalog);
+        const TTbkItemsScript script(search, fields);
         for (int n = 0; n < 400; ++n) {
             const TQuery q = RandomQuery(r, rows);
             const TExpected want = Scan(rows, q);

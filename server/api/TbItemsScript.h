@@ -15,8 +15,9 @@ public:
     static constexpr std::size_t kPageSize = 40;
     static constexpr std::size_t kMaxNicks = 40;
 
-    TTbItemsScript(const TCatalog& catalog, const TItemFields& fields)
-        : catalog_(catalog), fields_(fields), search_(catalog)
+    // `search` and `fields` must outlive the script.
+    TTbItemsScript(const TItemSearch& search, const TItemFields& fields)
+        : catalog_(search.Catalog()), fields_(fields), search_(search)
     {
     }
     std::string Reply(const TQueryString& query) const;
@@ -24,5 +25,5 @@ public:
 private:
     const TCatalog& catalog_;
     const TItemFields& fields_;
-    TItemSearch search_;
+    const TItemSearch& search_;
 };

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "Catalog.h"
-#include "ItemFields.h"
+#include "ItemLinks.h"
 
 class TPageWriter {
 public:
     static constexpr std::size_t kPageSize = 40;
 
-    TPageWriter(const TCatalog& catalog, const TItemFields& fields, std::string activityCaption);
+    TPageWriter(const TCatalog& catalog, const TItemLinks& links, std::string activityCaption);
 
     std::string Index() const;
     std::string Counter(std::uint64_t visits) const;
@@ -31,6 +31,6 @@ private:
     std::string Pager(const std::string& base, std::int64_t page, std::size_t total) const;
 
     const TCatalog& catalog_;
-    const TItemFields& fields_;
+    const TItemLinks& links_;
     std::string caption_;
 };

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <span>
 
+TItemSearch::TItemSearch(const TCatalog& catalog) : catalog_(catalog)
+{
+    const auto& items = catalog_.Items();
+    for (std::uint32_t i = 0; i < items.size(); ++i)
+        titles_.Add(i, items[i].folded);
+}
+
 bool TItemSearch::Accepts(const TItemQuery& q, std::uint32_t index) const
 {
     const auto& it = catalog_.Items()[index];
@@ -52,7 +59,7 @@ TItemPage TItemSearch::Run(const TItemQuery& q) const
         candidates = bySeller;
     }
     if (!q.keyword.Empty()) {
-        const auto byTitle = catalog_.Titles().Candidates(q.keyword);
+        const auto byTitle = titles_.Candidates(q.keyword);
         if (!q.sellers || byTitle.size() < candidates.size())
             candidates = byTitle;
     }

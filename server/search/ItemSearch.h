@@ -10,6 +10,7 @@
 
 #include "Catalog.h"
 #include "Keyword.h"
+#include "TitleIndex.h"
 
 struct TItemQuery {
     // Restricts to a category and everything below it.
@@ -45,12 +46,19 @@ struct TItemPage {
     std::vector<std::uint32_t> items;  // the requested page
 };
 
+// Built once per catalog (it indexes every title) and then read by any
+// number of threads at once.
 class TItemSearch {
 public:
-    explicit TItemSearch(const TCatalog& catalog) : catalog_(catalog) {}
+    explicit TItemSearch(const TCatalog& catalog);
+    TItemSearch(const TItemSearch&) = delete;
+    TItemSearch& operator=(const TItemSearch&) = delete;
+
+    const TCatalog& Catalog() const { return catalog_; }
     TItemPage Run(const TItemQuery& query) const;
 
 private:
     bool Accepts(const TItemQuery& q, std::uint32_t item) const;
     const TCatalog& catalog_;
+    TTitleIndex titles_;
 };

@@ -88,7 +88,7 @@ const char* Bool(bool b) { return b ? "true" : "false"; }
 } // namespace
 
 TItemFields::TItemFields(const TCatalog& catalog, std::string baseUrl)
-    : catalog_(catalog), base_(std::move(baseUrl))
+    : catalog_(catalog), links_(std::move(baseUrl))
 {
 }
 
@@ -110,33 +110,6 @@ std::vector<TItemField> TItemFields::Select(std::string_view list, TKind kind)
         }
     }
     return out;
-}
-
-std::string TItemFields::PicUrl(const TCatalog::TItem& item) const
-{
-    if (!item.row.pic_url.empty())
-        return item.row.pic_url;
-    const std::int64_t id = item.row.num_iid;
-    return base_ + "bao/uploaded/i" + std::to_string(id % 4 + 1) + "/" + std::to_string(id) + ".jpg";
-}
-
-std::string TItemFields::ClickUrl(const TCatalog::TItem& item) const
-{
-    if (!item.row.click_url.empty())
-        return item.row.click_url;
-    return base_ + "click.htm?id=" + std::to_string(item.row.num_iid);
-}
-
-std::string TItemFields::ShopClickUrl(const TCatalog::TSeller& seller) const
-{
-    if (!seller.row.shop_url.empty())
-        return seller.row.shop_url;
-    return base_ + "click.htm?sid=" + std::to_string(seller.row.id);
-}
-
-std::string TItemFields::DetailUrl(const TCatalog::TItem& item) const
-{
-    return base_ + "item.htm?id=" + std::to_string(item.row.num_iid);
 }
 
 void TItemFields::Write(TXmlWriter& w, TItemField field, const TCatalog::TItem& item,
@@ -168,14 +141,14 @@ std::string TItemFields::Value(TItemField field, const TCatalog::TItem& item) co
     case F::nick: return seller.row.nick;
     case F::title: return r.title;
     case F::price: return FormatHundredths(r.price);
-    case F::pic_url: return PicUrl(item);
+    case F::pic_url: return links_.PicUrl(item);
     case F::num_iid: return std::to_string(r.num_iid);
-    case F::click_url: return ClickUrl(item);
+    case F::click_url: return links_.ClickUrl(item);
     case F::commission: return FormatHundredths(item.commission);
     case F::commission_num: return std::to_string(r.commission_num);
     case F::commission_rate: return FormatHundredths(r.commission_rate * 100);
     case F::commission_volume: return FormatHundredths(item.commissionVolume);
-    case F::shop_click_url: return ShopClickUrl(seller);
+    case F::shop_click_url: return links_.ShopClickUrl(seller);
     case F::seller_credit_score: return std::to_string(seller.row.credit_score);
     case F::item_location: return r.item_location.empty() ? seller.location : r.item_location;
     case F::volume: return std::to_string(r.volume);
@@ -196,7 +169,7 @@ std::string TItemFields::Value(TItemField field, const TCatalog::TItem& item) co
     case F::is_taobao: return "true";
     case F::is_timing: return "false";
     case F::input_str: return "";
-    case F::detail_url: return DetailUrl(item);
+    case F::detail_url: return links_.DetailUrl(item);
     case F::input_pids: return "";
     case F::is_virtual: return Bool(r.auto_send);
     case F::postage_id: return "0";

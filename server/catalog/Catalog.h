@@ -1,7 +1,7 @@
 #pragma once
 // The catalog in memory: categories as a tree, sellers, items, and the
-// indexes the searches need (category ranges, title n-grams, places, and one
-// precomputed rank per sort order). Built once from the stored rows and never
+// indexes every reply needs (category ranges, places, and one precomputed
+// rank per sort order). Built once from the stored rows and never
 // changed afterwards, so every request thread reads it without locks.
 
 #include <array>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "CatalogRows.h"
-#include "TitleIndex.h"
 
 enum class TOrder : int {
     VolumeDesc,
@@ -89,8 +88,6 @@ public:
     {
         return ordered_[static_cast<std::size_t>(order)];
     }
-    const TTitleIndex& Titles() const { return titles_; }
-
     std::size_t Skipped() const { return skipped_; }
 
 private:
@@ -112,6 +109,5 @@ private:
     std::vector<std::uint32_t> byCategory_;
     std::array<std::vector<std::uint32_t>, kOrderCount> ranks_;
     std::array<std::vector<std::uint32_t>, kOrderCount> ordered_;
-    TTitleIndex titles_;
     std::size_t skipped_ = 0;
 };

@@ -147,7 +147,6 @@ void TCatalog::BuildItems(const std::vector<TItemRow>& rows)
         items_.push_back(std::move(it));
     }
     for (std::uint32_t i = 0; i < items_.size(); ++i) {
-        titles_.Add(i, items_[i].folded);
         // "广东 深圳": the item is found under both places, like a seller.
         const std::string& place = items_[i].row.item_location;
         if (!place.empty() && place != sellers_[items_[i].seller].location) {

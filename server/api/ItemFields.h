@@ -1,8 +1,6 @@
 #pragma once
 // The reply fields of an item: which names a script knows, and the text of
-// each field for one item. Addresses (pictures, click and shop links, item
-// pages) point at this server's base address, unless an imported item or
-// seller brings its own.
+// each field for one item, with its addresses as TItemLinks writes them.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "Catalog.h"
+#include "ItemLinks.h"
 #include "XmlWriter.h"
 
 enum class TItemField {
@@ -38,16 +37,12 @@ public:
     void Write(TXmlWriter& w, TItemField field, const TCatalog::TItem& item,
                const std::string* title = nullptr) const;
 
-    std::string PicUrl(const TCatalog::TItem& item) const;
-    std::string ClickUrl(const TCatalog::TItem& item) const;
-    std::string ShopClickUrl(const TCatalog::TSeller& seller) const;
-    std::string DetailUrl(const TCatalog::TItem& item) const;
-    const std::string& BaseUrl() const { return base_; }
+    const TItemLinks& Links() const { return links_; }
 
 private:
     std::string Value(TItemField field, const TCatalog::TItem& item) const;
     const TCatalog& catalog_;
-    std::string base_;
+    TItemLinks links_;
 };
 
 // "2010-08-20 12:34:56" in Beijing time for a Unix time.

@@ -59,16 +59,16 @@ std::size_t FirstOfPage(std::size_t total, std::int64_t page)
 
 } // namespace
 
-TPageWriter::TPageWriter(const TCatalog& catalog, const TItemFields& fields, std::string caption)
-    : catalog_(catalog), fields_(fields), caption_(std::move(caption))
+TPageWriter::TPageWriter(const TCatalog& catalog, const TItemLinks& links, std::string caption)
+    : catalog_(catalog), links_(links), caption_(std::move(caption))
 {
 }
 
 std::string TPageWriter::Card(std::uint32_t index) const
 {
     const auto& item = catalog_.Items()[index];
-    return "<a class=\"card\" href=\"" + Escaped(fields_.ClickUrl(item)) +
-           "\" target=\"_blank\"><img src=\"" + Escaped(fields_.PicUrl(item)) +
+    return "<a class=\"card\" href=\"" + Escaped(links_.ClickUrl(item)) +
+           "\" target=\"_blank\"><img src=\"" + Escaped(links_.PicUrl(item)) +
            "_160x160.jpg\" alt=\"\"><div class=\"t\">" + Escaped(item.row.title) +
            "</div><div class=\"p\">¥" + FormatHundredths(item.row.price) + "<span class=\"v\">" +
            std::to_string(item.row.volume) + "人已购</span></div></a>";
@@ -90,7 +90,7 @@ std::string TPageWriter::Pager(const std::string& base, std::int64_t page, std::
 
 std::string TPageWriter::Index() const
 {
-    const std::string base = fields_.BaseUrl();
+    const std::string base = links_.BaseUrl();
     std::string body = Top("Pallido 推广服务器", "本地演示目录：" +
                                                     std::to_string(catalog_.Items().size()) + " 件商品，" +
                                                     std::to_string(catalog_.Sellers().size()) + " 位卖家");
@@ -120,7 +120,7 @@ std::string TPageWriter::Channels() const
         if (count == 0)
             continue;
         body += "<a class=\"tile\" style=\"background:" + std::string(kColours[k++ % 10]) +
-                "\" href=\"" + fields_.BaseUrl() + "list.htm?cid=" + std::to_string(c.row.cid) +
+                "\" href=\"" + links_.BaseUrl() + "list.htm?cid=" + std::to_string(c.row.cid) +
                 "\" target=\"_blank\">" + Escaped(c.row.name) + "<small>" + std::to_string(count) +
                 " 件商品</small></a>";
     }
@@ -160,14 +160,14 @@ std::string TPageWriter::Item(const TCatalog::TItem& item) const
     const auto& seller = catalog_.Sellers()[item.seller];
     const auto& cat = catalog_.Categories()[item.category];
     std::string body = Top(item.row.title, cat.row.name);
-    body += "<div class=\"box item\"><img src=\"" + Escaped(fields_.PicUrl(item)) +
+    body += "<div class=\"box item\"><img src=\"" + Escaped(links_.PicUrl(item)) +
             "\" alt=\"\"><div><h2>" + Escaped(item.row.title) + "</h2><div class=\"price\">¥" +
             FormatHundredths(item.row.price) + "</div><p>最近30天售出 " +
             std::to_string(item.row.volume) + " 件 · 库存 " + std::to_string(item.row.stock) +
             " 件</p><p>所在地：" + Escaped(seller.location) + "</p><p>卖家：<a href=\"" +
-            Escaped(fields_.ShopClickUrl(seller)) + "\">" + Escaped(seller.row.nick) +
+            Escaped(links_.ShopClickUrl(seller)) + "\">" + Escaped(seller.row.nick) +
             "</a> <img style=\"width:auto;height:auto;vertical-align:middle\" src=\"" +
-            fields_.BaseUrl() + "newrank/" + RankImages[seller.row.credit_score - 1] + "\" alt=\"\"></p>";
+            links_.BaseUrl() + "newrank/" + RankImages[seller.row.credit_score - 1] + "\" alt=\"\"></p>";
     if (item.row.guarantee)
         body += "<p><span class=\"tag\">消保</span> 已加入消费者保障服务</p>";
     if (item.row.auto_send)
@@ -181,14 +181,14 @@ std::string TPageWriter::Shop(const TCatalog::TSeller& seller, std::int64_t page
 {
     std::string body = Top(seller.row.nick + " 的店铺", "所在地：" + seller.location + " · 共 " +
                                                           std::to_string(seller.items.size()) + " 件商品");
-    body += "<div class=\"box\">信用：<img src=\"" + fields_.BaseUrl() + "newrank/" +
+    body += "<div class=\"box\">信用：<img src=\"" + links_.BaseUrl() + "newrank/" +
             RankImages[seller.row.credit_score - 1] + "\" alt=\"\" style=\"vertical-align:middle\"></div>";
     body += "<div class=\"grid\">";
     const std::size_t first = FirstOfPage(seller.items.size(), page);
     for (std::size_t i = first; i < std::min(seller.items.size(), first + kPageSize); ++i)
         body += Card(seller.items[i]);
     body += "</div>" +
-            Pager(fields_.BaseUrl() + "shop.htm?sid=" + std::to_string(seller.row.id), page,
+            Pager(links_.BaseUrl() + "shop.htm?sid=" + std::to_string(seller.row.id), page,
                   seller.items.size());
     return Page(seller.row.nick, body);
 }
@@ -207,12 +207,12 @@ std::string TPageWriter::Category(const TCatalog::TCategory& c, std::int64_t pag
     for (std::size_t i = first; i < std::min(total, first + kPageSize); ++i)
         body += Card(items[i]);
     body += "</div>" +
-            Pager(fields_.BaseUrl() + "list.htm?cid=" + std::to_string(c.row.cid), page, total);
+            Pager(links_.BaseUrl() + "list.htm?cid=" + std::to_string(c.row.cid), page, total);
     return Page(c.row.name, body);
 }
 
 std::string TPageWriter::NotFound() const
 {
     return Page("未找到", Top("未找到", "没有这个页面或商品") + "<div class=\"box\"><a href=\"" +
-                               fields_.BaseUrl() + "\">返回首页</a></div>");
+                               links_.BaseUrl() + "\">返回首页</a></div>");
 }

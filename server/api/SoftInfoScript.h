@@ -6,11 +6,17 @@
 #include <string>
 
 #include "QueryString.h"
-#include "ServerOptions.h"
+
+// What the software information announces.
+struct TSoftInfo {
+    std::string updateName;
+    std::string version;
+    std::string pageCaption;
+};
 
 class TSoftInfoScript {
 public:
-    TSoftInfoScript(const TServerOptions& options, const std::string& baseUrl);
+    TSoftInfoScript(const TSoftInfo& info, const std::string& baseUrl);
 
     std::string Reply(const TQueryString& query) const;
     // Decoded request path ("/update/NAME.zip") at which the update archive
