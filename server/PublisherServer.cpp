@@ -120,6 +120,7 @@ void TPublisherServer::AddRoutes()
     routes_["/taobao/tbk_items.php"] = script(&TSnapshot::tbkItems);
     routes_["/taobao/tb_items.php"] = script(&TSnapshot::tbItems);
     routes_["/taobao/tbk_items_convert.php"] = script(&TSnapshot::convert);
+    routes_["/taobao/item_prices.php"] = script(&TSnapshot::itemPrices);
 
     routes_["/taobao/III/OK/ok_list.php"] = [this](const TSnapshot&, const Request& req, Response& res) {
         res.SetContent(softInfo_->Reply(PageQuery(req)), "text/plain; charset=utf-8");

@@ -11,6 +11,7 @@ TSnapshot::TSnapshot(std::shared_ptr<const TCatalog> catalog, const std::string&
       tbkItems(search, fields),
       tbItems(search, fields),
       convert(*catalog_, fields),
+      itemPrices(*catalog_),
       pictures(*catalog_),
       pages(*catalog_, fields.Links(), options.pageCaption),
       channelPage(pages.Channels()),

@@ -10,6 +10,7 @@
 #include "Catalog.h"
 #include "ConvertScript.h"
 #include "ItemFields.h"
+#include "ItemPricesScript.h"
 #include "ItemSearch.h"
 #include "ItemcatsScript.h"
 #include "PageWriter.h"
@@ -37,6 +38,7 @@ public:
     const TTbkItemsScript tbkItems;
     const TTbItemsScript tbItems;
     const TConvertScript convert;
+    const TItemPricesScript itemPrices;
     const TPictureWriter pictures;
     const TPageWriter pages;
     const std::string channelPage;

@@ -7,6 +7,10 @@
 #include "Utf8.h"
 
 namespace {
+constexpr std::uint32_t kNoItem = 0xffffffffu;
+} // namespace
+
+namespace {
 
 constexpr std::int64_t kListingSeconds = 7 * 24 * 3600;
 // Bounds that keep the commission arithmetic far from overflow whatever a
@@ -31,6 +35,7 @@ TCatalog::TCatalog(const TCatalogRows& rows)
     BuildSellers(rows.sellers);
     BuildItems(rows.items);
     BuildOrders();
+    BuildPrices(rows.prices);
 }
 
 void TCatalog::BuildCategories(const std::vector<TCategoryRow>& rows)
@@ -180,6 +185,42 @@ void TCatalog::BuildItems(const std::vector<TItemRow>& rows)
         c.itemBegin = static_cast<std::uint32_t>(lo - byCategory_.begin());
         c.itemEnd = static_cast<std::uint32_t>(hi - byCategory_.begin());
     }
+}
+
+void TCatalog::BuildPrices(const std::vector<TPriceRow>& rows)
+{
+    // Rows of unknown items are left out; each item's rows end up by time,
+    // one per time.
+    priceBegin_.assign(items_.size() + 1, 0);
+    std::vector<std::uint32_t> owner(rows.size(), kNoItem);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (const auto it = itemById_.find(rows[r].num_iid); it != itemById_.end() && rows[r].price >= 0) {
+            owner[r] = it->second;
+            ++priceBegin_[it->second + 1];
+        }
+    std::partial_sum(priceBegin_.begin(), priceBegin_.end(), priceBegin_.begin());
+    prices_.resize(priceBegin_.back());
+    std::vector<std::size_t> next(priceBegin_.begin(), priceBegin_.end() - 1);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (owner[r] != kNoItem)
+            prices_[next[owner[r]]++] = {rows[r].time, rows[r].price};
+    std::vector<TPricePoint> kept;
+    kept.reserve(prices_.size());
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const auto first = prices_.begin() + static_cast<std::ptrdiff_t>(priceBegin_[i]);
+        const auto last = prices_.begin() + static_cast<std::ptrdiff_t>(priceBegin_[i + 1]);
+        std::stable_sort(first, last, [](const TPricePoint& a, const TPricePoint& b) { return a.time < b.time; });
+        priceBegin_[i] = begin;
+        for (auto p = first; p != last; ++p)
+            if (kept.size() == begin || kept.back().time != p->time)
+                kept.push_back(*p);
+            else
+                kept.back() = *p;
+        begin = kept.size();
+    }
+    priceBegin_[items_.size()] = begin;
+    prices_ = std::move(kept);
 }
 
 void TCatalog::BuildOrders()

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,12 @@ public:
         bool ownPlace = false;         // placed by its own item_location, not its seller's
     };
 
+    // An item's price from `time` on.
+    struct TPricePoint {
+        std::int64_t time = 0;
+        std::int64_t price = 0; // fen
+    };
+
     // Rows that do not fit (unknown parent, category, seller; a repeated id;
     // a negative price) are left out and counted in Skipped().
     explicit TCatalog(const TCatalogRows& rows);
@@ -88,6 +95,13 @@ public:
     {
         return ordered_[static_cast<std::size_t>(order)];
     }
+    // The item's price history, oldest first; empty when it has none.
+    std::span<const TPricePoint> Prices(std::uint32_t item) const
+    {
+        return std::span<const TPricePoint>(prices_).subspan(priceBegin_[item],
+                                                             priceBegin_[item + 1] - priceBegin_[item]);
+    }
+
     std::size_t Skipped() const { return skipped_; }
 
 private:
@@ -95,6 +109,7 @@ private:
     void BuildSellers(const std::vector<TSellerRow>& rows);
     void BuildItems(const std::vector<TItemRow>& rows);
     void BuildOrders();
+    void BuildPrices(const std::vector<TPriceRow>& rows);
 
     std::vector<TCategory> categories_;
     std::vector<std::uint32_t> roots_;
@@ -109,5 +124,7 @@ private:
     std::vector<std::uint32_t> byCategory_;
     std::array<std::vector<std::uint32_t>, kOrderCount> ranks_;
     std::array<std::vector<std::uint32_t>, kOrderCount> ordered_;
+    std::vector<TPricePoint> prices_;
+    std::vector<std::size_t> priceBegin_; // per item, and one past the last
     std::size_t skipped_ = 0;
 };

@@ -47,8 +47,18 @@ struct TItemRow {
     std::int64_t commission_volume = -1;
 };
 
+// An item's price from `time` on: the history an import keeps across
+// catalogs, one row each time the price changed.
+struct TPriceRow {
+    std::int64_t num_iid = 0;
+    std::int64_t time = 0;
+    std::int64_t price = 0; // fen
+    bool operator==(const TPriceRow&) const = default;
+};
+
 struct TCatalogRows {
     std::vector<TCategoryRow> categories;
     std::vector<TSellerRow> sellers;
     std::vector<TItemRow> items;
+    std::vector<TPriceRow> prices; // by num_iid, then time
 };

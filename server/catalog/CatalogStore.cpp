@@ -1,8 +1,10 @@
 #include "CatalogStore.h"
 
+#include <ctime>
 #include <filesystem>
 
 #include "CatalogSeeder.h"
+#include "PriceHistory.h"
 #include "Sqlite.h"
 
 namespace {
@@ -47,6 +49,11 @@ CREATE TABLE items(
   commission_volume INTEGER);
 CREATE INDEX items_cid ON items(cid);
 CREATE INDEX items_seller ON items(seller_id);
+CREATE TABLE prices(
+  num_iid INTEGER NOT NULL,
+  time INTEGER NOT NULL,
+  price INTEGER NOT NULL CHECK(price >= 0),
+  PRIMARY KEY(num_iid, time)) WITHOUT ROWID;
 )";
 
 void Write(TSqliteDb& db, const TCatalogRows& rows)
@@ -99,6 +106,13 @@ void Write(TSqliteDb& db, const TCatalogRows& rows)
             item.Bind(17, i.commission_volume);
         item.Run();
     }
+    TSqliteStmt price(db, "INSERT INTO prices VALUES(?, ?, ?)");
+    for (const auto& p : rows.prices) {
+        price.Bind(1, p.num_iid);
+        price.Bind(2, p.time);
+        price.Bind(3, p.price);
+        price.Run();
+    }
 }
 
 bool IsEmpty(TSqliteDb& db)
@@ -118,6 +132,19 @@ std::string FormatOf(TSqliteDb& db)
         return {};
     const std::string format = st.Text(0);
     return format == kFormat || format == kFormat1 ? format : std::string();
+}
+
+std::vector<TPriceRow> ReadPrices(TSqliteDb& db)
+{
+    // Catalogs written before the price history have no table for it.
+    std::vector<TPriceRow> prices;
+    TSqliteStmt has(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prices'");
+    if (!has.Step() || has.Int(0) == 0)
+        return prices;
+    TSqliteStmt price(db, "SELECT num_iid, time, price FROM prices ORDER BY num_iid, time");
+    while (price.Step())
+        prices.push_back({price.Int(0), price.Int(1), price.Int(2)});
+    return prices;
 }
 
 TCatalogRows Read(TSqliteDb& db, bool format1)
@@ -161,6 +188,7 @@ TCatalogRows Read(TSqliteDb& db, bool format1)
         r.commission_volume = item.Int(16);
         rows.items.push_back(std::move(r));
     }
+    rows.prices = ReadPrices(db);
     return rows;
 }
 
@@ -183,7 +211,9 @@ TCatalogRows TCatalogStore::Load(const std::string& path, TMissing missing, bool
         if (IsEmpty(db)) {
             if (missing != TMissing::CreateDemo)
                 throw std::runtime_error("catalog " + path + " holds no catalog");
-            Write(db, TCatalogSeeder().Generate());
+            TCatalogRows demo = TCatalogSeeder().Generate();
+            demo.prices = DemoPriceHistory(demo.items, std::time(nullptr));
+            Write(db, demo);
             format = kFormat;
             if (seeded)
                 *seeded = true;
@@ -225,6 +255,21 @@ void TCatalogStore::Save(const std::string& path, const TCatalogRows& rows)
             throw std::runtime_error(path + " is not empty");
         Write(db, rows);
         transaction.Commit();
+    } catch (const TSqliteError& e) {
+        throw std::runtime_error(std::string("catalog ") + path + ": " + e.what());
+    }
+}
+
+std::vector<TPriceRow> TCatalogStore::LoadPrices(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return {};
+    try {
+        TSqliteDb db(path, false);
+        if (IsEmpty(db) || FormatOf(db).empty())
+            return {};
+        return ReadPrices(db);
     } catch (const TSqliteError& e) {
         throw std::runtime_error(std::string("catalog ") + path + ": " + e.what());
     }

@@ -26,4 +26,7 @@ public:
     // True when `path` is missing, empty or a catalog: a file an import may
     // replace. Anything else is kept, with the reason in `error`.
     static bool IsReplaceable(const std::string& path, std::string& error);
+    // The price history of the catalog at `path`; empty for a missing file
+    // or a catalog without one. Throws std::runtime_error.
+    static std::vector<TPriceRow> LoadPrices(const std::string& path);
 };

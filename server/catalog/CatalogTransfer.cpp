@@ -17,6 +17,7 @@
 #include "CatalogImport.h"
 #include "CatalogSeeder.h"
 #include "CatalogStore.h"
+#include "PriceHistory.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ int RunImport(int argc, const char* const* argv)
         return 1;
     }
 
-    TCatalogImport import(std::time(nullptr));
+    const std::int64_t now = std::time(nullptr);
+    TCatalogImport import(now);
     using TStep = void (TCatalogImport::*)(const std::string&, std::string_view);
     const std::pair<const char*, TStep> steps[] = {{"--categories", &TCatalogImport::Categories},
                                                    {"--sellers", &TCatalogImport::Sellers},
@@ -133,7 +135,14 @@ int RunImport(int argc, const char* const* argv)
                      catalog.c_str());
         return 1;
     }
-    const auto& rows = import.Rows();
+    auto& rows = import.Rows();
+    // The replaced catalog's price history goes on, with today's changes.
+    try {
+        rows.prices = CarriedPriceHistory(TCatalogStore::LoadPrices(catalog), rows.items, now);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pallido-server import: %s; %s was not changed\n", e.what(), catalog.c_str());
+        return 1;
+    }
     if (!SaveInPlace(catalog, rows, error)) {
         std::fprintf(stderr, "pallido-server import: %s; %s was not changed\n", error.c_str(),
                      catalog.c_str());

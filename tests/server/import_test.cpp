@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 
 #include "Catalog.h"
 #include "CatalogExport.h"
@@ -18,6 +19,7 @@
 #include "CatalogStore.h"
 #include "CsvReader.h"
 #include "CsvWriter.h"
+#include "ItemPricesScript.h"
 #include "ServerFixture.h"
 #include "ServerProcess.h"
 #include "Taobao_Itemcats.h"
@@ -481,6 +483,39 @@ TEST(Import, AllOrNothingOnDisk)
     TProcess usage({"import", "--catalog", files.catalog});
     EXPECT_EQ(usage.Wait(20s), 2);
     EXPECT_NE(usage.Err().find("--categories FILE is needed"), std::string::npos) << usage.Err();
+}
+
+TEST(Import, ThePriceHistoryGoesOnAcrossImports)
+{
+    TFiles files("prices");
+    files.Write(kCategories, kSellers, kItems);
+    TProcess first(files.ImportArgs());
+    ASSERT_EQ(first.Wait(60s), 0) << first.Err();
+    // The next import runs in a later second, so its changes get a time of their own.
+    std::this_thread::sleep_for(1100ms);
+    std::string cheaper = kItems;
+    cheaper.replace(cheaper.find(",1999.5,"), 8, ",1899,");
+    files.Write(kCategories, kSellers, cheaper);
+    TProcess second(files.ImportArgs());
+    ASSERT_EQ(second.Wait(60s), 0) << second.Err();
+
+    const auto rows = TCatalogStore::Load(files.catalog, TCatalogStore::TMissing::Fail);
+    ASSERT_EQ(rows.prices.size(), 3u);
+    EXPECT_EQ(rows.prices[0].num_iid, 501);
+    EXPECT_EQ(rows.prices[0].price, 199950);
+    EXPECT_EQ(rows.prices[1].num_iid, 501);
+    EXPECT_EQ(rows.prices[1].price, 189900);
+    EXPECT_GT(rows.prices[1].time, rows.prices[0].time);
+    EXPECT_EQ(rows.prices[2].num_iid, 502) << "an unchanged price adds nothing";
+    EXPECT_EQ(rows.prices[2].time, rows.prices[0].time);
+
+    const TCatalog catalog(rows);
+    const TItemPricesScript script(catalog, [t = rows.prices[1].time] { return t; });
+    TQueryString q;
+    q.Parse(SignedQuery({{"num_iid", "501"}, {"days", "7"}}, "5017"));
+    const std::string reply = script.Reply(q);
+    EXPECT_NE(reply.find("<value>1999.50</value></price><price>"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("<value>1899.00</value></price></prices>"), std::string::npos) << reply;
 }
 
 TEST(Import, ExportThenImportGivesTheSameReplies)
