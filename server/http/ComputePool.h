@@ -4,6 +4,7 @@
 // search never holds up accepting, slow clients or kept-alive connections.
 // Its queue holds at most one task per open connection.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -30,5 +31,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::function<void()>> tasks_;
     std::vector<std::thread> threads_;
+    std::atomic<std::size_t> queued_{0};
+    std::size_t sleeping_ = 0; // threads waiting on wake_
     bool stopping_ = false;
 };

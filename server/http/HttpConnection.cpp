@@ -32,6 +32,10 @@ THttpConnection::~THttpConnection() = default;
 
 void THttpConnection::Start()
 {
+    // Writes that the socket cannot take at once come back at once, to be
+    // finished asynchronously.
+    error_code ec;
+    stream_.socket().non_blocking(true, ec);
     headStart_ = Clock::now();
     Read();
 }
@@ -81,7 +85,10 @@ void THttpConnection::Answer(const THeadResult& head)
             self->reply_ = THttpReply{};
             self->reply_.status = 500;
         }
-        asio::post(self->stream_.get_executor(), [self] { self->WriteHead(); });
+        // Nothing else of this connection is under way while its reply is
+        // built, so the reply starts out from here: on a kept-alive
+        // connection it reaches the client without waiting for an I/O thread.
+        self->WriteHead();
     });
 }
 
@@ -99,31 +106,60 @@ void THttpConnection::WriteHead()
 
 void THttpConnection::WriteBody()
 {
-    if (head_.empty() && sent_ == toSend_)
-        return Finish();
+    // Whatever the socket takes at once goes out from the calling thread (a
+    // kept-alive connection's reply then needs no I/O thread at all); the
+    // rest waits for the socket asynchronously.
+    while (!(head_.empty() && sent_ == toSend_)) {
+        std::array<asio::const_buffer, 2> pieces;
+        if (!Pieces(pieces))
+            return;
+        error_code ec;
+        const std::size_t written = stream_.socket().write_some(pieces, ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again)
+            return WriteLater(pieces);
+        if (ec)
+            return;
+        Sent(written);
+    }
+    Finish();
+}
+
+bool THttpConnection::Pieces(std::array<asio::const_buffer, 2>& pieces)
+{
     // The head goes out with the first piece of the body, in one write.
     const std::size_t at = reply_.SentOffset() + sent_;
     const std::size_t n = std::min(kSlice, toSend_ - sent_);
-    std::array<asio::const_buffer, 2> pieces{asio::buffer(head_), asio::const_buffer()};
-    if (n == 0) {
-        // the head alone
-    } else if (const auto* file = reply_.File()) {
+    pieces = {asio::buffer(head_), asio::const_buffer()};
+    if (n == 0)
+        return true; // the head alone
+    if (const auto* file = reply_.File()) {
         slice_.resize(kSlice);
         const ssize_t got = file->Read(at, slice_.data(), n);
         // A file cut short while being sent ends the connection rather
         // than sending a body shorter than announced.
         if (got <= 0)
-            return;
+            return false;
         pieces[1] = asio::buffer(slice_.data(), static_cast<std::size_t>(got));
     } else {
         pieces[1] = asio::buffer(reply_.body.data() + at, n);
     }
+    return true;
+}
+
+void THttpConnection::Sent(std::size_t written)
+{
+    const std::size_t fromHead = std::min(written, head_.size());
+    head_.erase(0, fromHead);
+    sent_ += written - fromHead;
+}
+
+void THttpConnection::WriteLater(const std::array<asio::const_buffer, 2>& pieces)
+{
     stream_.expires_after(server_.Limits().writeDeadline);
     asio::async_write(stream_, pieces, [self = shared_from_this()](error_code ec, std::size_t written) {
         if (ec)
             return;
-        self->sent_ += written - self->head_.size();
-        self->head_.clear();
+        self->Sent(written);
         self->WriteBody();
     });
 }

@@ -31,6 +31,11 @@ private:
     void Answer(const THeadResult& head);
     void WriteHead();
     void WriteBody();
+    // The head still unsent and the next piece of the body; false when a
+    // file body was cut short.
+    bool Pieces(std::array<boost::asio::const_buffer, 2>& pieces);
+    void Sent(std::size_t written);
+    void WriteLater(const std::array<boost::asio::const_buffer, 2>& pieces);
     void Finish();
     // Sends nothing more, reads and drops what the client still sends
     // (bounded), then closes: the reply is not lost to a reset.
