@@ -21,6 +21,8 @@ public:
     TComputePool& operator=(const TComputePool&) = delete;
 
     void Post(std::function<void()> task);
+    // True when no task waits for a thread.
+    bool Idle() const { return queued_.load(std::memory_order_acquire) == 0; }
     // Runs what is queued, then ends every thread; safe more than once.
     void Shutdown();
 

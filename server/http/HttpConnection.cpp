@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <poll.h>
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
@@ -18,6 +20,9 @@ namespace {
 // client gets its reply before the connection is reset.
 constexpr std::size_t kLingerBytes = 256 * 1024;
 constexpr std::chrono::milliseconds kLingerTime{1000};
+// How long a compute thread with nothing else to do waits for the next
+// request of the connection it just answered.
+constexpr std::chrono::nanoseconds kAwaitNext{200'000};
 
 } // namespace
 
@@ -88,11 +93,11 @@ void THttpConnection::Answer(const THeadResult& head)
         // Nothing else of this connection is under way while its reply is
         // built, so the reply starts out from here: on a kept-alive
         // connection it reaches the client without waiting for an I/O thread.
-        self->WriteHead();
+        self->WriteHead(true);
     });
 }
 
-void THttpConnection::WriteHead()
+void THttpConnection::WriteHead(bool onCompute)
 {
     const auto& limits = server_.Limits();
     const bool headOnly = req_.method == "HEAD";
@@ -101,10 +106,10 @@ void THttpConnection::WriteHead()
     const std::string keepAlive = "timeout=" + std::to_string(limits.idle.count() / 1000) +
                                   ", max=" + std::to_string(limits.requestsPerConnection);
     head_ = reply_.Head(reply_.SentLength(), headOnly, close_, keepAlive);
-    WriteBody();
+    WriteBody(onCompute);
 }
 
-void THttpConnection::WriteBody()
+void THttpConnection::WriteBody(bool onCompute)
 {
     // Whatever the socket takes at once goes out from the calling thread (a
     // kept-alive connection's reply then needs no I/O thread at all); the
@@ -121,7 +126,7 @@ void THttpConnection::WriteBody()
             return;
         Sent(written);
     }
-    Finish();
+    Finish(onCompute);
 }
 
 bool THttpConnection::Pieces(std::array<asio::const_buffer, 2>& pieces)
@@ -160,11 +165,11 @@ void THttpConnection::WriteLater(const std::array<asio::const_buffer, 2>& pieces
         if (ec)
             return;
         self->Sent(written);
-        self->WriteBody();
+        self->WriteBody(false);
     });
 }
 
-void THttpConnection::Finish()
+void THttpConnection::Finish(bool onCompute)
 {
     const auto micros =
         refused_ ? -1
@@ -179,10 +184,32 @@ void THttpConnection::Finish()
     have_ -= consumed_;
     reply_ = THttpReply{};
     headStart_ = Clock::now();
-    if (have_ > 0)
+    if (have_ > 0 || (onCompute && AwaitNext()))
         Parse();
     else
         Read();
+}
+
+bool THttpConnection::AwaitNext()
+{
+    // A kept-alive client sends its next request within moments of a reply.
+    // While no other reply waits to be built, the thread that built this one
+    // waits that moment for it, which spares the hand-over from an I/O
+    // thread; past it, the I/O threads wait as usual.
+    if (!server_.Compute().Idle() || have_ == buffer_.size())
+        return false;
+    const int fd = stream_.socket().native_handle();
+    pollfd p{fd, POLLIN, 0};
+    const timespec wait{0, kAwaitNext.count()};
+    if (::ppoll(&p, 1, &wait, nullptr) != 1 || !(p.revents & POLLIN))
+        return false;
+    error_code ec;
+    const std::size_t n =
+        stream_.socket().read_some(asio::buffer(buffer_.data() + have_, buffer_.size() - have_), ec);
+    if (ec || n == 0)
+        return false;
+    have_ += n;
+    return true;
 }
 
 void THttpConnection::Linger()

@@ -29,14 +29,17 @@ private:
     void Read();
     void Parse();
     void Answer(const THeadResult& head);
-    void WriteHead();
-    void WriteBody();
+    // `onCompute`: called on the compute thread that built the reply.
+    void WriteHead(bool onCompute);
+    void WriteBody(bool onCompute);
     // The head still unsent and the next piece of the body; false when a
     // file body was cut short.
     bool Pieces(std::array<boost::asio::const_buffer, 2>& pieces);
     void Sent(std::size_t written);
     void WriteLater(const std::array<boost::asio::const_buffer, 2>& pieces);
-    void Finish();
+    void Finish(bool onCompute);
+    // Waits briefly for more of the next request; true when some came.
+    bool AwaitNext();
     // Sends nothing more, reads and drops what the client still sends
     // (bounded), then closes: the reply is not lost to a reset.
     void Linger();
