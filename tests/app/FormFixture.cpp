@@ -54,6 +54,7 @@ void TFormTest::StartForm(bool waitForFirstTab)
     form->MyUpdate1.publicKey = updateSigner.PublicKeyLine();
     form->MyUpdate1.runningAsRoot = false; // the suite may run as root
     localOnly.Install(form->Profile());
+    form->UserStorePath = userStorePath;
     form->FormCreate();
     form->show();
     if (waitForFirstTab) {

@@ -45,6 +45,8 @@ protected:
     // Items search replies: total_results text and rows per page.
     std::string total = "120";
     int rowsPerPage = 40;
+    // The window's data file (favourites, last run); empty keeps nothing.
+    std::string userStorePath;
 };
 
 inline constexpr const char* kSoft = "/taobao/III/OK/ok_list.php";

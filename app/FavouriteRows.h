@@ -1,0 +1,38 @@
+#pragma once
+// Favourites as the result pages show them, and result rows as favourites.
+// No Qt and no window: prices, the change since an item was kept, the order
+// of the "我的收藏" page and the rows it is rendered from.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Favourite.h"
+#include "ShopItem.h"
+#include "Taobaoke_Items.h"
+
+// "12.5", "12.50", "12" in fen; nothing for any other text (signs, letters,
+// more than two decimals, more than 12 digits of yuan).
+std::optional<std::int64_t> PriceFen(std::string_view yuan);
+// "12.50".
+std::string YuanText(std::int64_t fen);
+// The change from the kept price to the last one seen, UTF-8: "↓ ￥12.00",
+// "↑ ￥3.00", empty when the price is the same.
+std::string PriceChangeText(const TFavourite& favourite);
+
+// The favourite made of a result row (8-bit texts) kept at `now`; nothing
+// when the row has no id or no readable price.
+std::optional<TFavourite> FavouriteOfRow(const Tbk_Items_Info& row, std::int64_t now);
+// The same for an item of a seller page, with its (converted) click link.
+std::optional<TFavourite> FavouriteOfShopItem(const SHOP_ITEM& shop, const ITEM& item,
+                                              const std::string& clickUrl, std::int64_t now);
+
+// The order of the "我的收藏" page: the largest drop first, then the others
+// in the order they were kept; items the server no longer knows last.
+std::vector<TFavourite> ShownOrder(std::vector<TFavourite> favourites);
+// The page row of a favourite, in 8-bit texts: the last price seen as its
+// price, and in its place column the price when kept with the change, or
+// "已下架".
+Tbk_Items_Info FavouriteRow(const TFavourite& favourite);
