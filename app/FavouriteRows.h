@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "Favourite.h"
+#include "Price.h"
 #include "ShopItem.h"
 #include "Taobaoke_Items.h"
 
-// "12.5", "12.50", "12" in fen; nothing for any other text (signs, letters,
-// more than two decimals, more than 12 digits of yuan).
-std::optional<std::int64_t> PriceFen(std::string_view yuan);
-// "12.50".
-std::string YuanText(std::int64_t fen);
 // The change from the kept price to the last one seen, UTF-8: "↓ ￥12.00",
 // "↑ ￥3.00", empty when the price is the same.
 std::string PriceChangeText(const TFavourite& favourite);
