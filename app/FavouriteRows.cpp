@@ -73,3 +73,36 @@ Tbk_Items_Info FavouriteRow(const TFavourite& f)
     row.item_location = Utf8ToAnsi(place);
     return row;
 }
+
+std::optional<TDropNotice> DropNotice(const std::vector<TFavourite>& before, const std::vector<TFavourite>& after)
+{
+    int dropped = 0;
+    const TFavourite* largest = nullptr;
+    std::int64_t largestBy = 0;
+    const TFavourite* reached = nullptr;
+    for (const TFavourite& now : after) {
+        const auto was = std::find_if(before.begin(), before.end(),
+                                      [&](const TFavourite& b) { return b.num_iid == now.num_iid; });
+        if (was == before.end() || now.gone || now.lastPrice >= was->lastPrice)
+            continue;
+        ++dropped;
+        const std::int64_t by = was->lastPrice - now.lastPrice;
+        if (!largest || by > largestBy) {
+            largest = &now;
+            largestBy = by;
+        }
+        if (!reached && now.targetPrice && now.lastPrice <= *now.targetPrice && was->lastPrice > *now.targetPrice)
+            reached = &now;
+    }
+    if (!dropped)
+        return std::nullopt;
+    TDropNotice notice;
+    notice.summary = "\u964D\u4EF7\u63D0\u9192"; // 降价提醒
+    std::string body = std::to_string(dropped) + " \u4EF6\u6536\u85CF\u964D\u4EF7"; // 件收藏降价
+    if (reached)
+        body += "\uFF1B\u5DF2\u5230\u4EF7\uFF1A" + reached->title + " \uFFE5" + YuanText(reached->lastPrice); // ；已到价：
+    if (largest && largest != reached)
+        body += "\uFF1B\u964D\u5F97\u6700\u591A\uFF1A" + largest->title + " \u2193 \uFFE5" + YuanText(largestBy); // ；降得最多：
+    notice.body = body;
+    return notice;
+}

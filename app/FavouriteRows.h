@@ -32,3 +32,13 @@ std::vector<TFavourite> ShownOrder(std::vector<TFavourite> favourites);
 // price, and in its place column the price when kept with the change, or
 // "已下架".
 Tbk_Items_Info FavouriteRow(const TFavourite& favourite);
+
+// The notification after a pricing round ("降价提醒"): how many favourites
+// dropped from `before` to `after` and the one named, a favourite that
+// reached its target price first, else the largest drop. Nothing when none
+// dropped. UTF-8.
+struct TDropNotice {
+    std::string summary;
+    std::string body;
+};
+std::optional<TDropNotice> DropNotice(const std::vector<TFavourite>& before, const std::vector<TFavourite>& after);

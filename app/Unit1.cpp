@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "PriceWatch.h"
 #include "UserStore.h"
 
 #include <QApplication>
@@ -58,6 +59,8 @@ TForm1::~TForm1()
     // worker before the client and the window it reports to go away.
     Taobaoke_Items1.Http.Abort();
     JoinWorker();
+    delete PriceWatch; // its round is cut short and joined
+    PriceWatch = nullptr;
     SaveRunState();
     while (!TabList.empty())
         TabList.pop_back();

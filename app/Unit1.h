@@ -47,6 +47,9 @@ enum class TPaneKind;
 class TNotebook;
 class TPictureButton;
 class TUserStore;
+class TPriceWatch;
+class TDesktopNotifier;
+struct TPriceRoundOutcome;
 
 namespace Unit1 {
 class TMyThread;
@@ -177,6 +180,13 @@ public:
     // box's list; the tabs open now are not kept either. Favourites stay.
     void ForgetRun();
 
+    // Price watch: the favourites priced again in the background once the
+    // first result tab is shown and then every kPriceWatchIntervalMs; a
+    // notification when prices dropped, whose click shows "我的收藏".
+    static constexpr int kPriceWatchIntervalMs = 60 * 60 * 1000;
+    void StartPriceRound();
+    void OnPriceRound(const TPriceRoundOutcome& outcome);
+
     // Event handlers.
     void Button1Click();
     void bsSkinLinkImage1Click();
@@ -261,6 +271,10 @@ public:
     // The user's data file; set before FormCreate. Empty: nothing is kept.
     std::string UserStorePath;
     std::unique_ptr<TUserStore> UserStore;
+    // Made by FormCreate with the data file, unless set before (tests).
+    TPriceWatch* PriceWatch = nullptr;
+    TDesktopNotifier* Notifier = nullptr;
+    QTimer* PriceTimer = nullptr;
 
 protected:
     void customEvent(QEvent* event) override;
@@ -309,6 +323,7 @@ private:
 
     TPaneProfile* profile_ = nullptr;
     bool restorePending_ = false; // the last run comes back after the first search
+    bool priceRoundPending_ = false; // the first price round waits for it too
     bool placedOnce_ = false;       // showEvent has run
     bool placedWithFrame_ = false;  // the last placement knew the frame
     bool awaitingFrame_ = false;    // shown, placed without a frame, none seen yet

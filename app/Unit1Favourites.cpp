@@ -38,6 +38,7 @@ void TForm1::OpenUserStore()
     TUserStore::TOpening opened = TUserStore::Open(UserStorePath);
     UserStore = std::move(opened.store);
     restorePending_ = UserStore != nullptr;
+    priceRoundPending_ = UserStore != nullptr;
     if (!opened.movedAside.empty())
         ShowUserStoreMessage(QStringLiteral("收藏文件无法使用，已改名保存为 %1，并新建了一个。")
                                  .arg(QString::fromStdString(opened.movedAside)));

@@ -201,6 +201,10 @@ void TForm1::OnSearchDone()
     EnableSearchControls(true);
     setWindowTitle(QStringLiteral("Pallido"));
     RestoreRunStateOnce();
+    if (priceRoundPending_) {
+        priceRoundPending_ = false;
+        StartPriceRound();
+    }
 }
 
 void TForm1::OnSearchFailed()

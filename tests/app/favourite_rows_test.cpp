@@ -88,3 +88,40 @@ TEST(FavouriteRows, RowsCarryTheLastPriceAndTheChangeAndComeBackAsTheSameFavouri
     row.price = "n/a";
     EXPECT_FALSE(FavouriteOfRow(row, 77));
 }
+
+TEST(FavouriteRows, TheDropNoticeCountsTheDropsAndNamesATargetReachedFirstElseTheLargestDrop)
+{
+    const auto make = [](const char* id, std::int64_t last, std::optional<std::int64_t> target = {}) {
+        TFavourite f;
+        f.num_iid = id;
+        f.title = std::string("t") + id;
+        f.lastPrice = last;
+        f.targetPrice = target;
+        return f;
+    };
+    const std::vector<TFavourite> before{make("1", 1000), make("2", 5000, 4500), make("3", 900), make("4", 300)};
+    struct {
+        std::vector<TFavourite> after;
+        const char* body; // nullptr: no notice
+    } cases[] = {
+        {{make("1", 1000), make("2", 5000, 4500), make("3", 900)}, nullptr},
+        {{make("1", 1100), make("2", 5000, 4500), make("3", 950)}, nullptr},
+        {{make("1", 800), make("2", 4900, 4500), make("3", 600)}, "3 件收藏降价；降得最多：t3 ↓ ￥3.00"},
+        {{make("1", 200), make("2", 4400, 4500), make("3", 600)}, "3 件收藏降价；已到价：t2 ￥44.00；降得最多：t1 ↓ ￥8.00"},
+        {{make("1", 800), make("2", 4400, 4500), make("3", 600)}, "3 件收藏降价；已到价：t2 ￥44.00"},
+        {{make("1", 1000), make("2", 4400, 4500), make("5", 1)}, "1 件收藏降价；已到价：t2 ￥44.00"},
+    };
+    TFavourite gone = make("4", 0);
+    gone.gone = true;
+    cases[0].after.push_back(gone); // gone is no drop
+    for (const auto& c : cases) {
+        const std::optional<TDropNotice> notice = DropNotice(before, c.after);
+        if (!c.body) {
+            EXPECT_FALSE(notice);
+            continue;
+        }
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->summary, "降价提醒");
+        EXPECT_EQ(notice->body, c.body);
+    }
+}

@@ -2,6 +2,8 @@
 // right-clicks, keys and the window menu against the in-process server.
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QTimer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
@@ -11,6 +13,8 @@
 #include <QWebEngineScript>
 
 #include "BrowserPane.h"
+#include "DesktopNotifier.h"
+#include "Replies.h"
 #include "FormFixture.h"
 #include "Notebook.h"
 #include "Launcher.h"
@@ -267,4 +271,49 @@ TEST_F(TFavouritesTest, TheLastRunsTabsKeywordsAndPageComeBackAndAskOnlyWhenShow
     EXPECT_EQ(form->bsSkinTabControl1->count(), 1);
     EXPECT_EQ(form->bsSkinComboBox1->count(), 0);
     EXPECT_EQ(Kept().size(), 1u);
+}
+
+TEST_F(TFavouritesTest, FavouritesArePricedInTheBackgroundAfterTheFirstTabAndGoneOnesKept)
+{
+    {
+        auto opened = TUserStore::Open(userStorePath);
+        for (const char* id : {"9001", "9002", "9003"}) {
+            TFavourite f;
+            f.num_iid = id;
+            f.title = id;
+            f.keptPrice = f.lastPrice = 5000;
+            ASSERT_TRUE(opened.store->Keep(f));
+        }
+    }
+    server.SetHandler("/taobao/tbk_items_convert.php", [](const TRecordedRequest& r) {
+        TCannedReply reply;
+        EXPECT_EQ(r.params.at("num_iids"), "9001,9002,9003,");
+        reply.body = replies::Doc("taobaoke_items_convert_response",
+                                  "<taobaoke_items><taobaoke_item><num_iid>9002</num_iid><price>38.00</price>"
+                                  "</taobaoke_item><taobaoke_item><num_iid>9001</num_iid><price>50.00</price>"
+                                  "</taobaoke_item></taobaoke_items><total_results>2</total_results>");
+        return reply;
+    });
+    // No notification service on this bus: nothing breaks.
+    prepare = [](TForm1& f) {
+        f.Notifier = new TDesktopNotifier(
+            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("none")), &f);
+    };
+    StartForm();
+    ASSERT_TRUE(WaitUntil([this] { return Count("/taobao/tbk_items_convert.php") == 1; }));
+    ASSERT_TRUE(WaitUntil([this] {
+        const auto kept = Kept();
+        return kept.size() == 3 && kept[2].gone;
+    }));
+    const std::vector<TFavourite> kept = Kept();
+    EXPECT_EQ(kept[0].lastPrice, 5000);
+    EXPECT_EQ(kept[1].lastPrice, 3800);
+    EXPECT_FALSE(kept[1].gone);
+    EXPECT_TRUE(kept[2].gone);
+    ASSERT_TRUE(form->PriceTimer);
+    EXPECT_EQ(form->PriceTimer->interval(), TForm1::kPriceWatchIntervalMs);
+    form->ShowFavourites();
+    ASSERT_TRUE(PageShows(3));
+    EXPECT_EQ(ShownTitles(), (QStringList{QStringLiteral("9002"), QStringLiteral("9001"), QStringLiteral("9003")}));
+    EXPECT_EQ(Count("/taobao/tbk_items_convert.php"), 1u);
 }
