@@ -1,4 +1,6 @@
 #include "Unit1.h"
+#include "PriceWatch.h"
+#include "UserStore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,6 +59,9 @@ TForm1::~TForm1()
     // worker before the client and the window it reports to go away.
     Taobaoke_Items1.Http.Abort();
     JoinWorker();
+    delete PriceWatch; // its round is cut short and joined
+    PriceWatch = nullptr;
+    SaveRunState();
     while (!TabList.empty())
         TabList.pop_back();
     // Pages must be gone before the profile they use.
@@ -81,6 +86,7 @@ void TForm1::FormCreate()
         setWindowTitle(QStringLiteral("Pallido"));
     bsSkinNotebook1->SetPageCaption(3, Q(SoftInfo.page_caption));
     NameFourthPage();
+    OpenUserStore();
     LoadRootCategories();
     SetDefaultConditions();
     CenterOnScreen();

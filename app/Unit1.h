@@ -10,8 +10,10 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 
 #include "Conditions.h"
+#include "Favourite.h"
 #include "PaneProfile.h"
 #include "LinkTarget.h"
 #include "ShopSlots.h"
@@ -44,6 +46,10 @@ class TPaneInputFilter;
 enum class TPaneKind;
 class TNotebook;
 class TPictureButton;
+class TUserStore;
+class TPriceWatch;
+class TDesktopNotifier;
+struct TPriceRoundOutcome;
 
 namespace Unit1 {
 class TMyThread;
@@ -149,6 +155,38 @@ public:
     bool ResultPageSettled() const;
     TAB* SelectedTab() const;
 
+    // Favourites (the user's own data file) and the item menu.
+    // Opens UserStorePath; an unusable file was moved aside and is told.
+    void OpenUserStore();
+    // The menu of item box `index` of `pane` (result pane or seller page).
+    void ShowItemMenu(TBrowserPane* pane, int index, const QPoint& at);
+    bool KeepFavourite(const TFavourite& favourite);
+    bool RemoveFavourite(const std::string& num_iid);
+    bool IsFavourite(const std::string& num_iid);
+    // Shows "我的收藏", adding its tab when there is none.
+    void ShowFavourites();
+    int FavouritesTabIndex() const;
+    // Fills the favourites tab's rows from the file, in the shown order.
+    void FillFavouritesTab(TAB& tab);
+    // The click link of item `Index` of the shown seller page, converting
+    // the page first when it is not yet; the shop's address without one.
+    std::string ShopItemLink(int Index);
+
+    // The last run: saved at exit, brought back after the first search of
+    // the next start (its tabs ask for their pages when first shown).
+    void SaveRunState();
+    void RestoreRunStateOnce();
+    // "清除浏览记录": forgets the saved tabs and keywords, and the keyword
+    // box's list; the tabs open now are not kept either. Favourites stay.
+    void ForgetRun();
+
+    // Price watch: the favourites priced again in the background once the
+    // first result tab is shown and then every kPriceWatchIntervalMs; a
+    // notification when prices dropped, whose click shows "我的收藏".
+    static constexpr int kPriceWatchIntervalMs = 60 * 60 * 1000;
+    void StartPriceRound();
+    void OnPriceRound(const TPriceRoundOutcome& outcome);
+
     // Event handlers.
     void Button1Click();
     void bsSkinLinkImage1Click();
@@ -203,6 +241,10 @@ public:
     QAction *N2 = nullptr, *N3 = nullptr, *N5 = nullptr, *N4 = nullptr;
     QMenu* bsSkinPopupMenu3 = nullptr; // tab menu
     QAction *N6 = nullptr, *MenuItem1 = nullptr;
+    QAction* N7 = nullptr; // window menu: "我的收藏" (Ctrl+D)
+    QAction* N8 = nullptr; // window menu: "清除浏览记录"
+    // The item menu last opened (for its owner's tests); null when none.
+    QPointer<QMenu> ItemMenu;
 
     // Image lists: sort pictures, credit pictures, category icons, page icons.
     std::vector<QPixmap> ImageList1, ImageList2, ImageList3, bsPngImageList1;
@@ -226,6 +268,13 @@ public:
     // Sellers of the shown result page; shop_index is the one in webShop.
     TShopSlots shops;
     int shop_index = 0;
+    // The user's data file; set before FormCreate. Empty: nothing is kept.
+    std::string UserStorePath;
+    std::unique_ptr<TUserStore> UserStore;
+    // Made by FormCreate with the data file, unless set before (tests).
+    TPriceWatch* PriceWatch = nullptr;
+    TDesktopNotifier* Notifier = nullptr;
+    QTimer* PriceTimer = nullptr;
 
 protected:
     void customEvent(QEvent* event) override;
@@ -237,6 +286,8 @@ protected:
     // that the server could not be reached when the request itself failed,
     // else that nothing was found.
     virtual void ShowNoResultMessage(TFailure failure);
+    // Tells that the user's data file was unusable and moved aside; modal.
+    virtual void ShowUserStoreMessage(const QString& text);
 
 private:
     void CreateControls();
@@ -271,6 +322,8 @@ private:
                                      int icon);
 
     TPaneProfile* profile_ = nullptr;
+    bool restorePending_ = false; // the last run comes back after the first search
+    bool priceRoundPending_ = false; // the first price round waits for it too
     bool placedOnce_ = false;       // showEvent has run
     bool placedWithFrame_ = false;  // the last placement knew the frame
     bool awaitingFrame_ = false;    // shown, placed without a frame, none seen yet

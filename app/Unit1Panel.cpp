@@ -5,6 +5,7 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -101,6 +102,17 @@ void TForm1::CreateMenus()
     N3 = window->addAction(QStringLiteral("最小化"));
     N3->setObjectName(QStringLiteral("N3"));
     N3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    N7 = window->addAction(QStringLiteral("我的收藏"));
+    N7->setObjectName(QStringLiteral("N7"));
+    N7->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(N7, &QAction::triggered, this, &TForm1::ShowFavourites);
+    // Ctrl+D opens it anywhere in the window, not only from the open menu.
+    auto* favourites = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    favourites->setObjectName(QStringLiteral("FavouritesShortcut"));
+    connect(favourites, &QShortcut::activated, this, &TForm1::ShowFavourites);
+    N8 = window->addAction(QStringLiteral("清除浏览记录"));
+    N8->setObjectName(QStringLiteral("N8"));
+    connect(N8, &QAction::triggered, this, &TForm1::ForgetRun);
     N5 = window->addSeparator();
     N5->setObjectName(QStringLiteral("N5"));
     N4 = window->addAction(QStringLiteral("关闭"));

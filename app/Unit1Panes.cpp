@@ -112,6 +112,11 @@ void TForm1::ConnectPanes()
     ApplicationEvents1->setObjectName(QStringLiteral("ApplicationEvents1"));
     ApplicationEvents1->SetWheelBars({ScrollBar, MyScrollBar1, ScrollBar2, ScrollBar3, ScrollBar4});
     ApplicationEvents1->SetQuietPanes({web, web2, web3, web4});
+    ApplicationEvents1->SetItemPanes({web});
+    connect(web, &TBrowserPane::ItemMenuRequested, this,
+            [this](int index, const QPoint& at) { ShowItemMenu(web, index, at); });
+    connect(webShop, &TBrowserPane::ItemMenuRequested, this,
+            [this](int index, const QPoint& at) { ShowItemMenu(webShop, index, at); });
     ApplicationEvents1->Install();
 }
 

@@ -56,6 +56,10 @@ TPanelValues TForm1::TabPanel(const TAB& tab) const
         v.hasCategory = true;
         v.category = A(tab.node->text(0));
         v.cid = tab.node->data(0, kCategoryIdRole).toInt();
+    } else if (tab.hasCategory) {
+        v.hasCategory = true;
+        v.category = tab.category;
+        v.cid = tab.cid;
     }
     v.startPrice = tab.start_price;
     v.endPrice = tab.end_price;
@@ -196,6 +200,11 @@ void TForm1::OnSearchDone()
     StoreSearchResult();
     EnableSearchControls(true);
     setWindowTitle(QStringLiteral("Pallido"));
+    RestoreRunStateOnce();
+    if (priceRoundPending_) {
+        priceRoundPending_ = false;
+        StartPriceRound();
+    }
 }
 
 void TForm1::OnSearchFailed()
@@ -206,6 +215,7 @@ void TForm1::OnSearchFailed()
     ShowNoResultMessage(failure);
     EnableSearchControls(true);
     WriteSellerListWhenIdle();
+    RestoreRunStateOnce();
 }
 
 void TForm1::bsSkinComboBoxEx3Change()

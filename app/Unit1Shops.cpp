@@ -223,6 +223,13 @@ void TForm1::OpenShopItem(int Index)
 {
     if (Index < 0 || Index >= kShopPageItems)
         return;
+    webShop->OpenWindow(ShopItemLink(Index));
+}
+
+std::string TForm1::ShopItemLink(int Index)
+{
+    if (Index < 0 || Index >= kShopPageItems)
+        return {};
     SHOP_ITEM& s = CurrentShop();
     const std::size_t at = static_cast<std::size_t>(Index);
     std::string link;
@@ -247,7 +254,7 @@ void TForm1::OpenShopItem(int Index)
     }
     if (link.empty())
         link = s.shop_url;
-    webShop->OpenWindow(link);
+    return link;
 }
 
 void TForm1::ConnectSellerView()

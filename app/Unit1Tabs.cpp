@@ -120,18 +120,27 @@ void TForm1::CopyResultsTo(TAB& tab)
     for (Tbk_Items_Info& row : tab.items)
         ClearRow(row);
     const ATbk_Items_Info& rows = *SearchResults;
+    tab.unfetched = false;
     tab.page_count = PageCount(rows[0].total_results);
-    for (std::size_t i = 0; i < tab.items.size() && !rows[i].title.empty(); ++i)
+    tab.ids.fill(std::string());
+    for (std::size_t i = 0; i < tab.items.size() && !rows[i].title.empty(); ++i) {
         CopyRow(rows[i], tab.items[i]);
+        tab.ids[i] = rows[i].num_iid;
+    }
 }
 
 void TForm1::ActivateTab(int index)
 {
     if (index < 0 || index >= static_cast<int>(TabList.size()))
         return;
-    const TAB& tab = *TabList[static_cast<std::size_t>(index)];
+    TAB& tab = *TabList[static_cast<std::size_t>(index)];
     TreeSearchEnabled = false;
-    {
+    if (tab.favourites) {
+        // Its own rows, no conditions: the panel keeps what it holds.
+        FillFavouritesTab(tab);
+        const QSignalBlocker b(bsSkinComboBox4);
+        bsSkinComboBox4->setCurrentIndex(tab.view);
+    } else {
         const QSignalBlocker b1(bsSkinComboBoxEx3), b2(bsSkinComboBox4), b3(bsSkinComboBox1);
         if (tab.node) {
             OpenCategoryParents(tab.node); // may replace tab.node by its parent
@@ -156,6 +165,9 @@ void TForm1::ActivateTab(int index)
     ShowResultPage();
     UpdatePager();
     RenderSellerList();
+    // A tab of the last run asks for its page when first shown.
+    if (tab.unfetched && !searchPending_)
+        RequestPage();
 }
 
 void TForm1::UpdatePager()

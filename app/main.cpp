@@ -2,6 +2,7 @@
 // then the event loop until the window closes.
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include "AppIdentity.h"
 #include "BrowserEngine.h"
@@ -32,6 +33,11 @@ int main(int argc, char* argv[])
         TForm1 form;
         // Update archives must be signed with the key this program was built with.
         form.MyUpdate1.publicKey = UpdatePublicKey();
+        // The user's own data: favourites and the last run's state.
+        // (~/.local/share/Pallido/pallido.sqlite).
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (!data.isEmpty())
+            form.UserStorePath = (data + QStringLiteral("/Pallido/pallido.sqlite")).toStdString();
         form.FormCreate();
         form.show();
         rc = QApplication::exec();

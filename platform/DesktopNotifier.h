@@ -28,13 +28,13 @@ public:
     // has not closed it).
     bool Showing() const { return shown_ != 0; }
 
-signals:
+Q_SIGNALS:
     // The user clicked a notification sent here.
     void activated();
     // The service answered a Notify with an error, or was not there.
     void failed(const QString& why);
 
-private slots:
+private Q_SLOTS:
     void OnActionInvoked(uint id, const QString& action);
     void OnClosed(uint id, uint reason);
 

@@ -1,5 +1,7 @@
 #include "BrowserPane.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -343,6 +345,53 @@ void TBrowserPane::ScrollBy(int dy)
     if (dy == 0 || !FHasDocument)
         return;
     FPage->runJavaScript(QStringLiteral("window.scrollBy(0, %1);").arg(dy), QWebEngineScript::ApplicationWorld);
+}
+
+void TBrowserPane::RequestItemMenu(std::optional<QPoint> pos)
+{
+    if (!FHasDocument)
+        return;
+    const quint64 serial = FDocumentSerial;
+    const QPoint p = pos.value_or(QPoint());
+    FPage->runJavaScript(ItemAtSource(p.x(), p.y(), !pos), QWebEngineScript::ApplicationWorld,
+                         [this, alive = FAlive, serial, pos](const QVariant& result) {
+                             if (!*alive || FDocumentSerial != serial)
+                                 return;
+                             const QVariantList v = result.toList();
+                             const int index = v.isEmpty() ? -1 : v[0].toInt();
+                             if (index < 0)
+                                 return;
+                             const QPoint at = pos ? *pos
+                                               : v.size() == 3 ? QPoint(v[1].toInt(), v[2].toInt())
+                                                               : QPoint();
+                             Q_EMIT ItemMenuRequested(index, mapToGlobal(at));
+                         });
+}
+
+void TBrowserPane::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (FKind != TPaneKind::SellerPage || !FHasDocument) {
+        QWebEngineView::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    const quint64 serial = FDocumentSerial;
+    const QPoint pos = event->pos();
+    const QPoint global = event->globalPos();
+    FPage->runJavaScript(ItemAtSource(pos.x(), pos.y(), false), QWebEngineScript::ApplicationWorld,
+                         [this, alive = FAlive, serial, global](const QVariant& result) {
+                             if (!*alive || FDocumentSerial != serial)
+                                 return;
+                             const QVariantList v = result.toList();
+                             const int index = v.isEmpty() ? -1 : v[0].toInt();
+                             if (index >= 0) {
+                                 Q_EMIT ItemMenuRequested(index, global);
+                                 return;
+                             }
+                             QMenu* menu = createStandardContextMenu();
+                             menu->setAttribute(Qt::WA_DeleteOnClose);
+                             menu->popup(global);
+                         });
 }
 
 void TBrowserPane::OpenWindow(const std::string& url)

@@ -7,6 +7,7 @@
 #include <QWebEngineView>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TPanePage;
@@ -64,6 +65,12 @@ public:
     static constexpr int kFarPicturesDelayMs = 100;
     void SetFarPicturesDelay(int ms) { FFarPicturesDelayMs = ms; }
 
+    // Finds the item of the shown generated page under `pos` (pane
+    // coordinates), or holding the focused element when `pos` is null, and
+    // raises ItemMenuRequested for it when there is one. The page's bytes
+    // are not touched; a page replaced meanwhile gets no menu.
+    void RequestItemMenu(std::optional<QPoint> pos);
+
     // Scrolls the document by `dy` pixels (window.scrollBy).
     void ScrollBy(int dy);
     // Opens an address (8-bit text) the way a page's window.open does: in the
@@ -83,6 +90,9 @@ Q_SIGNALS:
     // generated pages' relative links "00" and "#03" (the address then ends
     // with those two characters) and for Navigate("about:blank").
     void BeforeNavigate2(const QString& url, bool& cancel);
+    // The item box `index` (in page order) was asked for its menu; `at` is
+    // the global point to open it at.
+    void ItemMenuRequested(int index, const QPoint& at);
 
 protected:
     // A document measured while the pane had another size (a pane on a
@@ -90,6 +100,8 @@ protected:
     // measured again once the pane shows at its own size.
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Seller pages: an item's own menu over an item, the browser's elsewhere.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void LoadOwnPage(QByteArray page);

@@ -64,6 +64,21 @@ PALLIDO_QT_OBJECTS QWidget* TPaneInputFilter::QuietPane(QWidget* target) const
     return nullptr;
 }
 
+void TPaneInputFilter::SetItemPanes(const QList<TBrowserPane*>& panes)
+{
+    FItemPanes.clear();
+    for (TBrowserPane* pane : panes)
+        FItemPanes.append(pane);
+}
+
+TBrowserPane* TPaneInputFilter::ItemPane(QWidget* target) const
+{
+    for (const auto& pane : FItemPanes)
+        if (pane && Contains(pane, target))
+            return pane;
+    return nullptr;
+}
+
 bool TPaneInputFilter::IsQuiet(QWidget* target) const { return QuietPane(target) != nullptr; }
 
 PALLIDO_QT_OBJECTS bool TPaneInputFilter::HandleKey(QWidget* target, QEvent* event)
@@ -72,6 +87,9 @@ PALLIDO_QT_OBJECTS bool TPaneInputFilter::HandleKey(QWidget* target, QEvent* eve
     if (!pane)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Menu && !key->isAutoRepeat())
+        if (TBrowserPane* items = ItemPane(target))
+            items->RequestItemMenu(std::nullopt);
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
     if (event->type() != QEvent::KeyPress || !tab ||
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
@@ -124,7 +142,14 @@ PALLIDO_QT_OBJECTS bool TPaneInputFilter::eventFilter(QObject* watched, QEvent* 
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return HandleKey(target, event);
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton || !IsQuiet(target))
+            return false;
+        if (TBrowserPane* items = ItemPane(target))
+            items->RequestItemMenu(items->mapFromGlobal(mouse->globalPosition().toPoint()));
+        return true;
+    }
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && IsQuiet(target);

@@ -5,12 +5,16 @@
 //   pane's bar, up when turned away from the user; the pane itself never
 //   scrolls natively;
 // - key presses and releases and right-button presses and releases inside the
-//   "quiet" panes are dropped, so they take no keys and show no menu.
+//   "quiet" panes are dropped, so they take no keys and show no menu;
+// - in a quiet pane that shows items, a right-button press or the menu key
+//   asks the pane for the item menu of the item under the pointer or of the
+//   focused one (the press itself is still dropped).
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
+class TBrowserPane;
 class TMyScrollBar;
 class QWidget;
 
@@ -27,6 +31,9 @@ public:
     // The panes that take no keys and no right button (result, seller list,
     // channel, activity).
     void SetQuietPanes(const QList<QWidget*>& panes);
+
+    // The quiet panes whose items have a menu of their own (result pane).
+    void SetItemPanes(const QList<TBrowserPane*>& panes);
 
     // Installs the filter on the application object (removed on destruction).
     void Install();
@@ -49,5 +56,8 @@ private:
     };
     QList<TWheelTarget> FBars;
     QList<QPointer<QWidget>> FQuiet;
+    QList<QPointer<TBrowserPane>> FItemPanes;
+    // The item pane holding `target`, if any.
+    TBrowserPane* ItemPane(QWidget* target) const;
     bool FInstalled = false;
 };

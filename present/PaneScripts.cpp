@@ -225,3 +225,18 @@ QString StartPicturesSource(const QString& token, quint64 serial, int farDelayMs
         .arg(JsStringLiteral(token), QString::number(serial), JsStringLiteral(QLatin1String(kHeldPictureAttribute)),
              QString::number(farDelayMs));
 }
+
+QString ItemAtSource(int x, int y, bool focused)
+{
+    return QStringLiteral(R"~((function () {
+  var e = %3 ? document.activeElement : document.elementFromPoint(%1, %2);
+  var box = e && e.closest ? e.closest('.li') : null;
+  if (!box) return [-1];
+  var index = Array.prototype.indexOf.call(document.querySelectorAll('.li'), box);
+  var r = box.getBoundingClientRect();
+  return [index, Math.round(r.left), Math.round(Math.min(r.bottom, window.innerHeight))];
+})())~")
+        .arg(x)
+        .arg(y)
+        .arg(focused ? QStringLiteral("true") : QStringLiteral("false"));
+}

@@ -62,3 +62,9 @@ QString StartPicturesSource(const QString& token, quint64 serial, int farDelayMs
 // background where it is offered.
 inline constexpr char kCollectorName[] = "pallidoCollectGarbage";
 QString CollectGarbageSource();
+
+// The item of a generated page at the point (x, y) of the pane, or, with
+// `focused`, the item holding the focused element: returns [index of its
+// item box in page order, left, bottom of the box in pane coordinates], or
+// [-1] when there is none. The page is only read.
+QString ItemAtSource(int x, int y, bool focused);

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,8 +19,17 @@ bool TClientProcess::Start(const std::string& program, const std::vector<std::st
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
-        if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("QTWEBENGINE_CHROMIUM_FLAGS=", 0) != 0)
+        if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("QTWEBENGINE_CHROMIUM_FLAGS=", 0) != 0 &&
+            entry.rfind("XDG_DATA_HOME=", 0) != 0)
             env.push_back(entry);
+    }
+    // The user's own data file goes to a folder of this run, never to the
+    // home folder of whoever runs the suite.
+    RemoveDataHome();
+    char dataHome[] = "/tmp/pallido-client-data-XXXXXX";
+    if (mkdtemp(dataHome)) {
+        dataHome_ = dataHome;
+        env.push_back("XDG_DATA_HOME=" + dataHome_);
     }
     env.push_back("QT_QPA_PLATFORM=offscreen");
     env.push_back("QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu");
@@ -57,10 +69,21 @@ bool TClientProcess::Running()
     return true;
 }
 
+void TClientProcess::RemoveDataHome()
+{
+    if (dataHome_.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(dataHome_, ec);
+    dataHome_.clear();
+}
+
 void TClientProcess::Stop()
 {
-    if (pid_ <= 0)
+    if (pid_ <= 0) {
+        RemoveDataHome();
         return;
+    }
     ::kill(-pid_, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int status = 0;
@@ -75,6 +98,7 @@ void TClientProcess::Stop()
     // Helpers that outlived the client belong to its group.
     ::kill(-pid_, SIGKILL);
     pid_ = -1;
+    RemoveDataHome();
 }
 
 void TClientProcess::Kill()
@@ -85,4 +109,5 @@ void TClientProcess::Kill()
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
+    RemoveDataHome();
 }

@@ -23,5 +23,8 @@ public:
     pid_t Pid() const { return pid_; }
 
 private:
+    void RemoveDataHome();
+
     pid_t pid_ = -1;
+    std::string dataHome_; // the program's XDG_DATA_HOME, made for this run
 };

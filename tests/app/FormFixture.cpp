@@ -54,6 +54,9 @@ void TFormTest::StartForm(bool waitForFirstTab)
     form->MyUpdate1.publicKey = updateSigner.PublicKeyLine();
     form->MyUpdate1.runningAsRoot = false; // the suite may run as root
     localOnly.Install(form->Profile());
+    form->UserStorePath = userStorePath;
+    if (prepare)
+        prepare(*form);
     form->FormCreate();
     form->show();
     if (waitForFirstTab) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,10 @@ protected:
     // Items search replies: total_results text and rows per page.
     std::string total = "120";
     int rowsPerPage = 40;
+    // The window's data file (favourites, last run); empty keeps nothing.
+    std::string userStorePath;
+    // Runs on the new window before its start-up.
+    std::function<void(TForm1&)> prepare;
 };
 
 inline constexpr const char* kSoft = "/taobao/III/OK/ok_list.php";

@@ -229,7 +229,8 @@ def main():
     processes = []
     try:
         try:
-            env = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=start_x_server(processes))
+            env = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=start_x_server(processes),
+                       XDG_DATA_HOME=folder)
         except Failed as failure:
             print(failure)
             return 1

@@ -5,7 +5,10 @@
 #include <tuple>
 #include <vector>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +25,8 @@
 #include "PictureButton.h"
 #include "PaneTestKit.h"
 #include "Replies.h"
+#include "TempDir.h"
+#include "UserStore.h"
 #include "codepage.h"
 #include "data.h"
 
@@ -692,4 +697,55 @@ TEST_F(TSellerTest, ASellerListWrittenBeforeItsPageWasEverShownIsMeasuredAgainWh
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(WaitUntil([&] { return form->ScrollBar2->isEnabled(); }));
     EXPECT_GT(form->web2->DocumentHeight(), form->web2->height());
+}
+
+TEST_F(TSellerTest, TheItemMenuOfASellerPageConvertsThePageOnceForItsLinkAndKeepsTheItem)
+{
+    TTempDir dir;
+    userStorePath = dir.Path() + "pallido.sqlite";
+    shopTotal = "12";
+    StartForm();
+    form->bsSkinNotebook1->SetPageIndex(1);
+    ASSERT_TRUE(OpenSeller(0));
+    const auto items = [this] {
+        return kit::Js(form->webShop, QStringLiteral("document.querySelectorAll('.li').length"),
+                       QWebEngineScript::ApplicationWorld)
+            .toInt();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return items() == 12; }));
+    ASSERT_TRUE(kit::WaitForPictures(form->webShop));
+    const auto menuOf = [this](int index) -> QMenu* {
+        const QPoint at = kit::CentreOf(form->webShop, QStringLiteral(".li .div_title > a"), index);
+        kit::Click(form->webShop, at, Qt::RightButton);
+        WaitUntil([this] { return form->ItemMenu && form->ItemMenu->isVisible(); }, 5000);
+        return form->ItemMenu && form->ItemMenu->isVisible() ? form->ItemMenu.data() : nullptr;
+    };
+    const auto choose = [](QMenu* menu, const char* name) {
+        QAction* a = menu->findChild<QAction*>(QLatin1String(name));
+        ASSERT_TRUE(a);
+        menu->close();
+        a->trigger();
+    };
+    QMenu* menu = menuOf(0);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Count(kConvert), 0u); // opening the menu converts nothing
+    choose(menu, "ItemCopy");
+    EXPECT_EQ(Count(kConvert), 1u);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), base + "conv/5000");
+    menu = menuOf(1);
+    ASSERT_TRUE(menu);
+    choose(menu, "ItemKeep");
+    EXPECT_EQ(Count(kConvert), 1u);
+    auto opened = TUserStore::Open(userStorePath);
+    ASSERT_TRUE(opened.store);
+    const std::vector<TFavourite> kept = opened.store->Favourites();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].num_iid, "5001");
+    EXPECT_EQ(kept[0].title, "goods 5001");
+    EXPECT_EQ(kept[0].click_url, base + "conv/5001");
+    EXPECT_EQ(kept[0].keptPrice, 950);
+    menu = menuOf(1);
+    ASSERT_TRUE(menu);
+    choose(menu, "ItemOpen");
+    EXPECT_EQ(LastOpened(), base + "conv/5001");
 }
