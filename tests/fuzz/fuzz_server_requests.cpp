@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "AccessLog.h"
 #include "CatalogSeeder.h"
+#include "PriceHistory.h"
 #include "HttpHead.h"
 #include "HttpReply.h"
 #include "PublisherServer.h"
@@ -43,7 +45,11 @@ std::string ArchiveFile()
 
 TPublisherServer& Server()
 {
-    static const TCatalog catalog(TCatalogSeeder().Generate());
+    static const TCatalog catalog([] {
+        TCatalogRows rows = TCatalogSeeder().Generate();
+        rows.prices = DemoPriceHistory(rows.items, std::time(nullptr));
+        return rows;
+    }());
     static TPublisherServer* server = [] {
         TServerOptions options;
         options.port = 0; // bound, never accepting
@@ -75,6 +81,8 @@ std::string SignInput(std::string_view path, const TQueryString& q)
         add({"q", "nicks", "cid", "start_price", "end_price", "page_no", "order_by"});
     else if (path == "/taobao/tb_itemcats.php")
         add({"cids", "parent_cid"});
+    else if (path == "/taobao/item_prices.php")
+        add({"num_iid", "days"});
     else
         add({"num_iids"});
     return input;
